@@ -1,0 +1,202 @@
+#include "Masker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "MaskCases.h"
+
+using namespace DiagSeal;
+
+namespace
+{
+/** What is wrong with the output, or an empty text. */
+std::string Fault(const MaskCase& entry, const std::string& output)
+{
+    for (const std::string& secret : entry.secrets) {
+        if (output.find(secret) != std::string::npos) {
+            return "passes: " + secret;
+        }
+        // A value of several words is masked to its last one.
+        const std::string last = secret.substr(secret.find_last_of(' ') + 1);
+        if (last.size() > 3 && output.find(last) != std::string::npos) {
+            return "passes in part: " + last;
+        }
+    }
+    const bool saysMask = output.find("[masked:" + entry.mask + "]") != std::string::npos ||
+                          output.find("[" + entry.mask + ":") != std::string::npos || entry.mask == "mac";
+    if (!saysMask || output.compare(0, entry.kept.size(), entry.kept) != 0) {
+        return "reads: " + output;
+    }
+    return {};
+}
+
+/** What is wrong with the tables' rows under the rules, a line each. */
+std::string Faults(const std::string& rules)
+{
+    static const auto secrets = SecretCases();
+    static const auto harmless = HarmlessCases();
+    std::vector<std::string> texts;
+    for (const MaskCase& entry : secrets) {
+        texts.push_back(entry.input);
+    }
+    texts.insert(texts.end(), harmless.begin(), harmless.end());
+    const auto outputs = MaskedEach(texts, rules);
+    std::string faults = outputs.size() == texts.size() ? "" : "rows run into each other\n";
+    for (std::size_t i = 0; i < std::min(outputs.size(), texts.size()); ++i) {
+        const std::string fault = i < secrets.size()       ? Fault(secrets[i], outputs[i])
+                                  : outputs[i] == texts[i] ? ""
+                                                           : "is touched: " + outputs[i];
+        faults += fault.empty() ? "" : texts[i] + "\n    " + fault + "\n";
+    }
+    return faults;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+std::string WithoutLine(const std::string& text, std::size_t number)
+{
+    std::istringstream lines(text);
+    std::string rest;
+    std::string line;
+    for (std::size_t i = 0; std::getline(lines, line); ++i) {
+        rest += i == number ? "" : line + "\n";
+    }
+    return rest;
+}
+} // namespace
+
+TEST(Masker, LetsNoSecretPassAndTouchesNothingElse)
+{
+    EXPECT_EQ(Faults({}), "");
+}
+
+TEST(Masker, NeedsEachOfItsRules)
+{
+    const std::string rules(BuiltInRules());
+    EXPECT_EQ(rules, FileText(ROOTFS "/opt/Vantor/etc/diag-mask.conf"));
+    std::istringstream lines(rules);
+    std::string line;
+    for (std::size_t number = 0; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.front() != '#' && line.rfind("when ", 0) != 0) {
+            EXPECT_NE(Faults(WithoutLine(rules, number)), "") << line;
+        }
+    }
+}
+
+TEST(Masker, SaysTheSameInWhateverPiecesTheTextComes)
+{
+    std::string text;
+    for (const MaskCase& entry : SecretCases()) {
+        text += entry.input + "\r\n";
+    }
+    std::string longLine = text;
+    std::replace(longLine.begin(), longLine.end(), '\n', ' ');
+    text += "\n" + longLine + "\n" + std::string(4096, 'a') + "\n" + std::string(4097, 'b') + " token=c";
+    const std::string whole = Masked(text);
+    for (const std::size_t size : {1, 7, 4095, 4096, 4097}) {
+        EXPECT_TRUE(Masked(text, size) == whole) << size;
+    }
+}
+
+TEST(Masker, LetsNothingPassAtTheSeamsOfALongLine)
+{
+    const std::string secret = "access_token=0a1b2c3d4e5f60718293a4b5c6d7e8f9, from 00:1b:21:3c:9d:4e with 81.2.69.142";
+    for (std::size_t before = 2400; before < 4200; before += 5) {
+        const std::string filler = std::string(before / 8, '#') + " " + std::string(before - before / 8, '+') + " ";
+        const std::string output = Masked(filler + secret + " " + filler);
+        for (const char* part : {"0a1b", "e8f9", "3c:9d:4e", "69.142"}) {
+            ASSERT_EQ(output.find(part), std::string::npos) << before;
+        }
+        ASSERT_EQ(output.substr(0, filler.size()), filler);
+        ASSERT_EQ(output.substr(output.size() - filler.size()), filler);
+    }
+    // A secret that is too long to wait for takes the rest of its line with it, and no more.
+    EXPECT_EQ(Masked("a token=" + std::string(9000, 'x') + " rest\nnext"), "a token=[masked:secret]\nnext");
+    EXPECT_EQ(
+        Masked("-----BEGIN PRIVATE KEY-----\n" + std::string(9000, 'x') +
+               "\nlast abc\n-----END PRIVATE KEY-----\nx abc"),
+        "[masked:private-key]\n[masked:private-key]\nlast [masked:private-key]\n-----END PRIVATE KEY-----\nx abc");
+}
+
+TEST(Masker, GivesTheSameNameToTheSameWithinAnItemOnly)
+{
+    const std::string text = "81.2.69.142 00:1b:21:3c:9d:4e fe80::21b:21ff:fe3c:9d4e ssid=\"Home Net\"";
+    const std::string once = Masked(text);
+    EXPECT_EQ(Masked(text + "\n" + text), once + "\n" + once);
+    EXPECT_NE(Masked(text, 4096, {}, 'l'), once);
+    // The link-local address of a station shows the same pseudonym as its MAC address.
+    const std::string mac = once.substr(once.find("00:1b:21:") + 9, 8);
+    EXPECT_NE(once.find("ff:fe" + mac.substr(0, 2) + ":" + mac.substr(3, 2) + mac.substr(6, 2)), std::string::npos)
+        << once;
+    // The example of the paper: the key 00 01 ... 0f, the text 00 01 ... 0e.
+    MaskKey key;
+    std::string bytes;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        key[i] = i;
+        bytes += static_cast<char>(i);
+    }
+    EXPECT_EQ(SipHash(key, bytes.substr(0, 15)), 0xa129ca6149be45e5);
+}
+
+TEST(Masker, FollowsRulesOfItsOwner)
+{
+    const std::string rules = "keep serial=none\nserial serial=(\\w+)\nwhen box\nbox box \\d+\n";
+    EXPECT_EQ(Masked("serial=none Serial=a1 box 12 token=x", 4096, rules),
+              "serial=none Serial=[masked:serial] [masked:box] token=x");
+}
+
+TEST(Masker, FallsBackOnTheBuiltInRules)
+{
+    const std::string path = ::testing::TempDir() + "/rules";
+    std::string many;
+    std::string large;
+    for (int i = 0; i <= 100; ++i) {
+        many += "a a\n";
+        large += i < 100 ? "a " + std::string(1, static_cast<char>('a' + i % 26)) + "{900}\n" : "";
+    }
+    const struct
+    {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"", "no rules"},
+        {"# nothing\n\n  \n", "no rules"},
+        {"when a\n", "no rules"},
+        {"secret a\nsecret (\n", "missing ): ("},
+        {"secret a)|(b\n", "unexpected )"},
+        {"when )\na b\n", "'when' is not valid"},
+        {"secret x*\n", "matches an empty text"},
+        {"a (a)(b)(c)(d)(e)\n", "more than 4 groups"},
+        {"Name a\n", "line 1: the name"},
+        {"ok a\n" + std::string(33, 'n') + " a\n", "line 2: the name"},
+        {"secret\n", "line 1: there is no pattern"},
+        {"secret " + std::string(2049, 'a') + "\n", "longer than 2048 bytes"},
+        {large, "too large together"},
+        {many, "more than 100 rules"},
+        {"when a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\na a\n", "more than 7 lines 'when'"},
+        {std::string(65537, '#'), "larger than 64 KiB"},
+    };
+    for (const auto& entry : cases) {
+        std::ofstream(path) << entry.text;
+        std::string notice;
+        const auto finder = SecretFinder::Load(path, notice);
+        EXPECT_NE(notice.find(entry.reason), std::string::npos) << entry.text.substr(0, 80) << ": " << notice;
+        EXPECT_EQ(notice.find('\n'), std::string::npos);
+        FoundSecret found;
+        finder->Begin("token=x", 0);
+        EXPECT_TRUE(finder->Next(0, found)) << entry.text.substr(0, 80);
+    }
+    for (const std::string& missing : {path + ".none", ::testing::TempDir()}) {
+        std::string notice;
+        EXPECT_NE(SecretFinder::Load(missing, notice), nullptr);
+        EXPECT_EQ(notice.find(missing + " cannot be used, the built-in rules apply: "), 0U) << notice;
+    }
+}
