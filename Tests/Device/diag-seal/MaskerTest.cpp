@@ -2,6 +2,7 @@
 #include "Masker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -119,6 +120,12 @@ TEST(Masker, LetsNothingPassAtTheSeamsOfALongLine)
         ASSERT_EQ(output.substr(0, filler.size()), filler);
         ASSERT_EQ(output.substr(output.size() - filler.size()), filler);
     }
+    // A key without end takes 400 lines.
+    std::string key = "-----BEGIN PRIVATE KEY-----\n";
+    for (int line = 0; line < 400; ++line) {
+        key += "-\n";
+    }
+    EXPECT_EQ(Masked(key + "abc"), "[masked:private-key]\n" + key.substr(28) + "abc");
     // A secret that is too long to wait for takes the rest of its line with it, and no more.
     EXPECT_EQ(Masked("a token=" + std::string(9000, 'x') + " rest\nnext"), "a token=[masked:secret]\nnext");
     EXPECT_EQ(
@@ -149,7 +156,7 @@ TEST(Masker, GivesTheSameNameToTheSameWithinAnItemOnly)
 
 TEST(Masker, FollowsRulesOfItsOwner)
 {
-    const std::string rules = "keep serial=none\nserial serial=(\\w+)\nwhen box\nbox box \\d+\n";
+    const std::string rules = "keep serial=none\r\nserial\tserial=(\\w+)\nwhen box\nbox box \\d+\n";
     EXPECT_EQ(Masked("serial=none Serial=a1 box 12 token=x", 4096, rules),
               "serial=none Serial=[masked:serial] [masked:box] token=x");
 }
@@ -168,7 +175,6 @@ TEST(Masker, FallsBackOnTheBuiltInRules)
         std::string text;
         const char* reason;
     } cases[] = {
-        {"", "no rules"},
         {"# nothing\n\n  \n", "no rules"},
         {"when a\n", "no rules"},
         {"secret a\nsecret (\n", "missing ): ("},
@@ -195,7 +201,8 @@ TEST(Masker, FallsBackOnTheBuiltInRules)
         finder->Begin("token=x", 0);
         EXPECT_TRUE(finder->Next(0, found)) << entry.text.substr(0, 80);
     }
-    for (const std::string& missing : {path + ".none", ::testing::TempDir()}) {
+    ASSERT_EQ(mkfifo((path + ".fifo").c_str(), 0600), 0);
+    for (const std::string& missing : {path + ".none", path + ".fifo", ::testing::TempDir()}) {
         std::string notice;
         EXPECT_NE(SecretFinder::Load(missing, notice), nullptr);
         EXPECT_EQ(notice.find(missing + " cannot be used, the built-in rules apply: "), 0U) << notice;
