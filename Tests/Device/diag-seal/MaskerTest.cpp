@@ -120,7 +120,8 @@ TEST(Masker, LetsNothingPassAtTheSeamsOfALongLine)
         ASSERT_EQ(output.substr(0, filler.size()), filler);
         ASSERT_EQ(output.substr(output.size() - filler.size()), filler);
     }
-    // A key without end takes 400 lines.
+    // A key of one line takes that one, and a key without end 400.
+    EXPECT_EQ(Masked("-----BEGIN PRIVATE KEY----- x -----END PRIVATE KEY-----\nabc").substr(21), "abc");
     std::string key = "-----BEGIN PRIVATE KEY-----\n";
     for (int line = 0; line < 400; ++line) {
         key += "-\n";
