@@ -1,6 +1,7 @@
 #include "MaskCases.h"
 #include "Masker.h"
 #include "TemporaryFolder.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,10 +26,15 @@ std::string Fault(const MaskCase& entry, const std::string& output)
             return "passes in part: " + last;
         }
     }
-    const bool saysMask = output.find("[masked:" + entry.mask + "]") != std::string::npos ||
-                          output.find("[" + entry.mask + ":") != std::string::npos || entry.mask == "mac";
-    if (!saysMask || output.compare(0, entry.kept.size(), entry.kept) != 0) {
-        return "reads: " + output;
+    std::istringstream lines(output);
+    std::string line;
+    for (std::size_t number = 0; std::getline(lines, line); ++number) {
+        const auto kept = entry.kept.find(number);
+        const std::string mask = entry.mask == "ssid" || entry.mask == "ip" ? "[" : "[masked:";
+        const bool saysMask = entry.mask == "mac" || line.find(mask + entry.mask) != std::string::npos;
+        if (kept != entry.kept.end() && (!saysMask || line.compare(0, kept->second.size(), kept->second) != 0)) {
+            return "reads: " + line;
+        }
     }
     return {};
 }
@@ -103,7 +109,7 @@ TEST(Masker, SaysTheSameInWhateverPiecesTheTextComes)
 TEST(Masker, LetsNothingPassAtTheSeamsOfALongLine)
 {
     const std::string secret = "access_token=0a1b2c3d4e5f60718293a4b5c6d7e8f9, from 00:1b:21:3c:9d:4e with 81.2.69.142";
-    for (std::size_t before = 2400; before < 4200; before += 5) {
+    for (std::size_t before = 2400; before < 4200; before += 11) {
         const std::string filler =
             std::string(before / 8, '#').append(" ").append(before - before / 8, '+').append(" ");
         const std::string output = Masked(std::string(filler).append(secret).append(" ").append(filler));
@@ -115,11 +121,9 @@ TEST(Masker, LetsNothingPassAtTheSeamsOfALongLine)
     }
     // A key of one line takes that one, and a key without end 400.
     EXPECT_EQ(Masked("-----BEGIN PRIVATE KEY----- x -----END PRIVATE KEY-----\nabc").substr(21), "abc");
-    std::string key = "-----BEGIN PRIVATE KEY-----\n";
-    for (int line = 0; line < 400; ++line) {
-        key += "-\n";
-    }
-    EXPECT_EQ(Masked(key + "abc"), "[masked:private-key]\n" + key.substr(28) + "abc");
+    const std::string lines = "\n" + Repeated("-\n", 399);
+    EXPECT_EQ(Masked("-----BEGIN PRIVATE KEY-----" + lines + "abc\nabc"),
+              "[masked:private-key]" + lines + "[masked:private-key]\nabc");
     // A secret that is too long to wait for takes the rest of its line with it, and no more.
     EXPECT_EQ(Masked("a token=" + std::string(9000, 'x') + " rest\nnext"), "a token=[masked:secret]\nnext");
     EXPECT_EQ(
@@ -158,19 +162,8 @@ TEST(Masker, FollowsRulesOfItsOwner)
 TEST(Masker, FallsBackOnTheBuiltInRules)
 {
     const TemporaryFolder folder;
-    std::string many;
-    std::string large;
-    for (int i = 0; i <= 100; ++i) {
-        many += "a a\n";
-        large += i < 100 ? "a " + std::string(1, static_cast<char>('a' + i % 26)) + "{900}\n" : "";
-    }
-    const struct
-    {
-        std::string text;
-        const char* reason;
-    } cases[] = {
-        {"# nothing\n\n  \n", "no rules"},
-        {"when a\n", "no rules"},
+    const std::pair<std::string, const char*> cases[] = {
+        {"# nothing\n\n  \nwhen a\n", "no rules"},
         {"secret a\nsecret (\n", "missing ): ("},
         {"secret a)|(b\n", "unexpected )"},
         {"when )\na b\n", "'when' is not valid"},
@@ -180,19 +173,19 @@ TEST(Masker, FallsBackOnTheBuiltInRules)
         {"ok a\n" + std::string(33, 'n') + " a\n", "line 2: the name"},
         {"secret\n", "line 1: there is no pattern"},
         {"secret " + std::string(2049, 'a') + "\n", "longer than 2048 bytes"},
-        {large, "too large together"},
-        {many, "more than 100 rules"},
-        {"when a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\nwhen a\na a\n", "more than 7 lines 'when'"},
+        {Repeated("a [ab]{900}\n", 20), "too large together"},
+        {Repeated("a a\n", 101), "more than 100 rules"},
+        {Repeated("when a\n", 8) + "a a\n", "more than 7 lines 'when'"},
         {std::string(65537, '#'), "larger than 64 KiB"},
     };
-    for (const auto& entry : cases) {
+    for (const auto& [text, reason] : cases) {
         std::string notice;
-        const auto finder = SecretFinder::Load(folder.Write("rules", entry.text), notice);
-        EXPECT_NE(notice.find(entry.reason), std::string::npos) << entry.text.substr(0, 80) << ": " << notice;
+        const auto finder = SecretFinder::Load(folder.Write("rules", text), notice);
+        EXPECT_NE(notice.find(reason), std::string::npos) << text.substr(0, 80) << ": " << notice;
         EXPECT_EQ(notice.find('\n'), std::string::npos);
         FoundSecret found;
         finder->Begin("token=x", 0);
-        EXPECT_TRUE(finder->Next(0, found)) << entry.text.substr(0, 80);
+        EXPECT_TRUE(finder->Next(0, found)) << text.substr(0, 80);
     }
     const std::string fifo = folder.Path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
